@@ -7,10 +7,8 @@ namespace {
 const std::vector<Section> kSections = {
     {"Addresses",
      "A path on a server is a whole address, or a path at the server that --host names. It begins at the "
-     "server's "
-     "root. In user and path \"%20\" is a blank. Where no user is named the netrc file may name one, else it "
-     "is the "
-     "anonymous one.",
+     "server's root. In user and path \"%20\" is a blank. Where no user is named the netrc file may name "
+     "one, else it is the anonymous one.",
      {{"ftp://[USER@]HOST[:PORT]/PATH", "plain FTP; an address of IPv6 stands in brackets"},
       {"ftpes://...", "encrypted before the login"},
       {"ftps://...", "encrypted from the first byte, at port 990"},
@@ -20,27 +18,25 @@ const std::vector<Section> kSections = {
       {"...;tls=1.2", "nothing newer than TLS 1.2"}}},
     {"Wildcards",
      "In the last part of a path \"*\", \"?\" and \"[a-z]\" stand for names on the server. They want "
-     "quotation marks, "
-     "or the shell takes them for its own. With --literal they are characters as any other.",
+     "quotation marks, or the shell takes them for its own. With --literal they are characters as any other.",
      {}},
     {"Transfers",
      "On a terminal a line shows how far they are; of an upload that is what the system has taken, the last "
-     "of which may be on its way still. After a cancel, on a full disk, and where a server was "
-     "out "
-     "of reach twice in a row, what is left to do is not tried.",
+     "of which may be on its way still. After a cancel, on a full disk, and where a server was out of reach "
+     "twice in a row, what is left to do is not tried.",
      {{"download",
-       "comes in a file \".qx-NUMBER.part\" beside its target, which gets the name when it is "
-       "whole; a failure and a cancel remove it, a second Ctrl-C does not"},
+       "comes in a file \".qx-NUMBER.part\" beside its target, which gets the name when it is whole; a "
+       "failure and a cancel remove it, a second Ctrl-C does not"},
       {"upload", "is done when the server has all bytes; one that was cancelled may be there in part"},
       {"links", "are followed here, but not to a folder above; on a server they are what they lead to"},
       {"names",
-       "one that is no name here, or differs from another one in nothing that counts here, is a "
-       "failure; on a server those that begin with a dot are not listed"}}},
+       "one that is no name here, or differs from another one in nothing that counts here, is a failure; on "
+       "a server those that begin with a dot are not listed"}}},
     {"Mirrors",
      "Files are the same when their sizes and times are.",
      {{"times",
-       "of a download are the server's, as exactly as it lists them: in seconds, minutes or days; an "
-       "upload is not older than what it was made of"},
+       "of a download are the server's, as exactly as it lists them: in seconds, minutes or days; an upload "
+       "is not older than what it was made of"},
       {"clock", "a server's that may be behind is asked by a file \"qx-clock-NUMBER.tmp\", which goes again"},
       {"in the way",
        "a file where a folder has to be, or the other way round, is a failure without --delete"},
@@ -49,8 +45,7 @@ const std::vector<Section> kSections = {
        "and what it leads to stays"}}},
     {"Passwords",
      "None has to stand on the command line, where other users of the machine can read it. The first of "
-     "these that "
-     "has one counts:",
+     "these that has one counts:",
      {{"address", "ftp://USER:PASSWORD@HOST/ is understood, for what is no secret"},
       {"--password-file FILE", "the first line; \"-\" is the standard input"},
       {"QXFTP_PASSWORD", "a variable of the environment"},
@@ -59,24 +54,19 @@ const std::vector<Section> kSections = {
     {"Files of passwords", "A password file or a netrc file that others may read is refused.", {}},
     {"Output",
      "Results go to the standard output, failures and the protocol to the standard error output. Control "
-     "characters "
-     "in names are shown as \"\\n\" or \"\\x1b\". Colours are for terminals alone, and for none where "
-     "NO_COLOR is "
-     "set. With --json the standard output has one document: \"command\", \"results\" with an object for "
-     "each path "
-     "(\"path\", \"ok\", \"error\" after a failure, and what the command tells), \"ok\" and \"exitCode\". An "
-     "entry's "
-     "\"url\" has the very bytes of its name and can be given back.",
+     "characters in names are shown as \"\\n\" or \"\\x1b\". Colours are for terminals alone, and for none "
+     "where NO_COLOR is set. With --json the standard output has one document: \"command\", \"results\" with "
+     "an object for each path (\"path\", \"ok\", \"error\" after a failure, and what the command tells), "
+     "\"ok\" and \"exitCode\". An entry's \"url\" has the very bytes of its name and can be given back.",
      {}},
     {"Ctrl-C",
-     "The first one ends what is being done, also where a server keeps silent, and tells what may be left "
-     "of it and what was not tried; what a command has done by then stays done. The second one ends the "
-     "program at once.",
+     "The first one ends what is being done, also where a server keeps silent, and tells what may be left of "
+     "it and what was not tried; what a command has done by then stays done. The second one ends the program "
+     "at once.",
      {}},
     {"Exit codes",
      "An answer of the server that says less than it seems to, such as a copy of which not all has arrived, "
-     "is a "
-     "failure.",
+     "is a failure.",
      {{"0", "done"},
       {"1", "failed"},
       {"2", "wrong usage; nothing was done"},
